@@ -137,13 +137,20 @@ inline bool AllSet(V16 v)
 }
 
 // Sixteen bytes of a row from byte `at`, zeros beyond `available` bytes (so
-// nothing past the row's pixels is read at the end of the page).
+// nothing past the row's pixels is read at the end of the page). A row of
+// sixteen bytes or more has its last sixteen put before sixteen zeros and
+// read from byte `at` there (a library call per row would cost more than
+// the row's share of the block).
 V16 LoadRowBytes(const unsigned char* row, std::uint64_t at, std::uint64_t available)
 {
     if (at + 16 <= available) {
         return Load16(row + at);
     }
-    unsigned char bytes[16] = {};
+    unsigned char bytes[32] = {};
+    if (available >= 16) {
+        Store16(Load16(row + available - 16), bytes);
+        return Load16(bytes + 16 - (available - at));
+    }
     std::memcpy(bytes, row + at, available - at);
     return Load16(bytes);
 }
@@ -238,19 +245,31 @@ inline std::uint64_t LoadWord(const unsigned char* at)
 }
 
 // ORs kChunks * 16 bytes from byte `at` of `rows` rows, `stride` apart,
-// into orBytes, eight rows per step.
-template <int kChunks>
+// into orBytes, eight rows per step; kRows, when not 0, is the number of
+// rows known at compile time (the steps are then laid out one after another).
+template <int kChunks, int kRows = 0>
 inline void OrChunks(const unsigned char* top, std::uint64_t stride, int rows, std::uint64_t at,
                      unsigned char* orBytes)
 {
     V16 any[kChunks] = {};
     const unsigned char* row = top + at;
     int r = 0;
-    for (; r + 8 <= rows; r += 8, row += 8 * stride) {
+    const auto eightRows = [&] {
         for (int k = 0; k < 8; ++k) {
             for (int c = 0; c < kChunks; ++c) {
                 any[c] |= Load16(row + k * stride + 16 * c);
             }
+        }
+    };
+    if constexpr (kRows != 0) {
+        rows = kRows;
+#pragma GCC unroll 9
+        for (; r + 8 <= kRows; r += 8, row += 8 * stride) {
+            eightRows();
+        }
+    } else {
+        for (; r + 8 <= rows; r += 8, row += 8 * stride) {
+            eightRows();
         }
     }
     for (; r < rows; ++r, row += stride) {
@@ -260,6 +279,22 @@ inline void OrChunks(const unsigned char* top, std::uint64_t stride, int rows, s
     }
     for (int c = 0; c < kChunks; ++c) {
         Store16(any[c], orBytes + at + 16 * c);
+    }
+}
+
+// OR of rows of 64 bytes or more, 64 bytes at a time, the last 64 ending at
+// the last used byte (bytes they share with the previous ones get the same
+// value again).
+template <int kRows>
+void OrWideRows(const unsigned char* top, std::uint64_t stride, int rows, std::uint64_t usedBytes,
+                unsigned char* orBytes)
+{
+    std::uint64_t at = 0;
+    for (; at + 64 <= usedBytes; at += 64) {
+        OrChunks<4, kRows>(top, stride, rows, at, orBytes);
+    }
+    if (at < usedBytes) {
+        OrChunks<4, kRows>(top, stride, rows, usedBytes - 64, orBytes);
     }
 }
 
@@ -774,12 +809,14 @@ void portable::OrRows(const unsigned char* top, std::uint64_t stride, int rows,
         }
         return;
     }
-    std::uint64_t at = 0;
-    for (; at + 64 <= usedBytes; at += 64) {
-        OrChunks<4>(top, stride, rows, at, orBytes);
-    }
-    if (at < usedBytes) {
-        OrChunks<4>(top, stride, rows, usedBytes - 64, orBytes);
+    // The bands of the 24-pin heads.
+    switch (rows) {
+    case 24:
+        OrWideRows<24>(top, stride, rows, usedBytes, orBytes);
+        break;
+    default:
+        OrWideRows<0>(top, stride, rows, usedBytes, orBytes);
+        break;
     }
 }
 

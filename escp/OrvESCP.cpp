@@ -185,14 +185,6 @@ bool OrvESCP::UsesDoublePass() const
     return doublePair && linesPerRow > 0 && linesPerRow % 16 == 0;
 }
 
-// Columns per unit of ESC $: dpiX / 60 is the 1/60 inch of 18- and 24-pin
-// printers at 120, 180 and 360 dpi, and, rounded down, the 1/80 inch of the
-// 9-pin receipt printers at 80 and 160 dpi (1 and 2 columns).
-int OrvESCP::GridStep() const
-{
-    return dpiX / 60;
-}
-
 // Appends a two-byte parameter, low byte first.
 void OrvESCP::AppendWord(std::uint64_t value)
 {
@@ -237,7 +229,7 @@ int OrvESCP::DotMatrix2Page(const unsigned char* bitmap, std::uint64_t bytesPerL
         const unsigned char* rowStart = bitmap + row * bytesPerLine;
         AddVertical(static_cast<int>(pendingFeed));
         if (row + bandRows <= height) {
-            OneLineToBytes(rowStart, bytesPerLine, width);
+            EncodePageBand(rowStart, bytesPerLine, width);
         } else {
             EncodeLastBand(rowStart, height - row, bytesPerLine, width);
         }
@@ -266,7 +258,7 @@ void OrvESCP::EncodeLastBand(const unsigned char* bandTop, std::uint64_t rows,
 {
     std::vector<unsigned char> band(static_cast<std::size_t>(linesPerRow) * bytesPerLine, 0);
     std::copy(bandTop, bandTop + rows * bytesPerLine, band.begin());
-    OneLineToBytes(band.data(), bytesPerLine, width);
+    EncodePageBand(band.data(), bytesPerLine, width);
 }
 
 // Chooses the band encoder for the resolution.
@@ -274,9 +266,21 @@ void OrvESCP::OneLineToBytes(const unsigned char* bandTop, std::uint64_t bytesPe
                              std::uint64_t width)
 {
     if (UsesDoublePass()) {
-        OneLineToBytesDouble(bandTop, bytesPerLine, width);
+        EncodeDoubleBand(bandTop, bytesPerLine, width, false);
     } else {
-        OneLineToBytesSingle(bandTop, bytesPerLine, width);
+        EncodeSingleBand(bandTop, bytesPerLine, width, false);
+    }
+}
+
+// OneLineToBytes for the page scan, which has checked the profile once for
+// the whole page.
+void OrvESCP::EncodePageBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,
+                             std::uint64_t width)
+{
+    if (UsesDoublePass()) {
+        EncodeDoubleBand(bandTop, bytesPerLine, width, true);
+    } else {
+        EncodeSingleBand(bandTop, bytesPerLine, width, true);
     }
 }
 

@@ -161,6 +161,15 @@ private:
                            std::vector<int>& whiteArea) const;
     // Records a blank run as a white area when it is more than dpiX wide.
     void RecordWhiteArea(std::int64_t start, std::int64_t end, std::vector<int>& whiteArea) const;
+    // OneLineToBytes for the page scan, which checks the profile once.
+    void EncodePageBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,
+                        std::uint64_t width);
+    // OneLineToBytesSingle and OneLineToBytesDouble, which check the
+    // profile unless profileChecked.
+    int EncodeSingleBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,
+                         std::uint64_t width, bool profileChecked);
+    int EncodeDoubleBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,
+                         std::uint64_t width, bool profileChecked);
     // Encodes one band in `passes` (1 or 2) interleaved passes.
     void EncodeBand(const unsigned char* bandTop, std::uint64_t bytesPerLine, std::uint64_t width,
                     int passes);
@@ -176,8 +185,11 @@ private:
     void AddBandImage(const BandColumns& band, int pass, int first, std::uint64_t columns);
     // True when bands are printed in two interleaved passes.
     bool UsesDoublePass() const;
-    // Columns per unit of the ESC $ position (dpiX / 60).
-    int GridStep() const;
+    // Columns per unit of the ESC $ position: dpiX / 60 is the 1/60 inch of
+    // 18- and 24-pin printers at 120, 180 and 360 dpi, and, rounded down,
+    // the 1/80 inch of the 9-pin receipt printers at 80 and 160 dpi (1 and
+    // 2 columns). Inline: the band encoder asks for every white area.
+    int GridStep() const { return dpiX / 60; }
     // Encodes a band of which only `rows` rows lie inside the page.
     void EncodeLastBand(const unsigned char* bandTop, std::uint64_t rows,
                         std::uint64_t bytesPerLine, std::uint64_t width);

@@ -22,8 +22,15 @@ constexpr int kWordBits = 64;
 int OrvESCP::OneLineToBytesSingle(const unsigned char* bandTop, std::uint64_t bytesPerLine,
                                   std::uint64_t width)
 {
+    return EncodeSingleBand(bandTop, bytesPerLine, width, false);
+}
+
+// OneLineToBytesSingle; the profile is checked unless profileChecked.
+int OrvESCP::EncodeSingleBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,
+                              std::uint64_t width, bool profileChecked)
+{
     ENCODER_LOG("OneLineToBytesSingle in");
-    if (bandTop == nullptr || !HasProfile()) {
+    if (bandTop == nullptr || (!profileChecked && !HasProfile())) {
         return -1;
     }
     EncodeBand(bandTop, bytesPerLine, width, 1);
@@ -227,11 +234,18 @@ void OrvESCP::AddGraphic(const unsigned char* data, std::uint64_t columns, std::
 int OrvESCP::OneLineToBytesDouble(const unsigned char* bandTop, std::uint64_t bytesPerLine,
                                   std::uint64_t width)
 {
-    if (bandTop == nullptr || !HasProfile()) {
+    return EncodeDoubleBand(bandTop, bytesPerLine, width, false);
+}
+
+// OneLineToBytesDouble; the profile is checked unless profileChecked.
+int OrvESCP::EncodeDoubleBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,
+                              std::uint64_t width, bool profileChecked)
+{
+    if (bandTop == nullptr || (!profileChecked && !HasProfile())) {
         return -1;
     }
     if (linesPerRow % 16 != 0) {
-        return OneLineToBytesSingle(bandTop, bytesPerLine, width);
+        return EncodeSingleBand(bandTop, bytesPerLine, width, profileChecked);
     }
     EncodeBand(bandTop, bytesPerLine, width, 2);
     return 1;

@@ -226,8 +226,9 @@ void EmptyLogFile(const std::string& path)
 // /tmp/vorirazavavi.log; a configuration may move it, raise its level, or
 // turn it off, in which case nothing is written and no logging thread runs.
 // A configuration that is not trusted or not understood is ignored with one
-// DEBUG line. The job prints whatever happens to the log.
-void StartLog()
+// DEBUG line. The job prints whatever happens to the log. True when the
+// logging thread was started.
+bool StartLog()
 {
     LogSettings settings(kLogDirectory, kLogName);
     const std::string configPath = LogSettings::ConfigPath(LogSettings::ServerRoot());
@@ -236,7 +237,7 @@ void StartLog()
         fprintf(stderr, "DEBUG: Ignoring the logging configuration %s: %s.\n", configPath.c_str(),
                 problem.c_str());
     if (!settings.Writes())
-        return;
+        return false;
 
     const mode_t previousMask = umask(022);
     ruzolog::IRuzologManager& logs = ruzolog::IRuzologManager::getRef();
@@ -251,6 +252,7 @@ void StartLog()
     }
     logs.start();
     umask(previousMask);
+    return true;
 }
 
 // True when standard output is an open descriptor. When it is closed, the
@@ -298,6 +300,22 @@ void IgnoreBrokenPipes()
     signal(SIGPIPE, SIG_IGN);
 }
 
+// Ends the process with `status` once its printer data is out, without the
+// C library's teardown: that would call every shared library's destructors,
+// and those of the TLS library that the CUPS library brings in alone free
+// its tables for about 150,000 instructions, memory the system takes back
+// at once anyway. Only for a job without a logging thread (whose stop is
+// left to the logging manager's destructor), and not in sanitizer builds,
+// whose leak check runs at exit.
+[[noreturn]] void EndWithoutTeardown(int status)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    std::exit(status);
+#else
+    _exit(status);
+#endif
+}
+
 // Opens the job's file for reading, or writes an ERROR line and returns -1.
 // The open does not wait (a FIFO without a writer would hold the job in
 // open(), out of a cancel's reach); the raster reader waits for input
@@ -331,7 +349,7 @@ int main(int argc, char* argv[])
         fprintf(stderr, "ERROR: The printer data cannot be sent: standard output is closed.\n");
         return 1;
     }
-    StartLog();
+    const bool logThread = StartLog();
     setbuf(stderr, nullptr);
 
     if (argc < 6 || argc > 7)
@@ -369,5 +387,8 @@ int main(int argc, char* argv[])
     cupsFreeOptions(numOptions, options);
     if (fd != 0)
         close(fd);
-    return FinishOutput(status);
+    const int exitStatus = FinishOutput(status);
+    if (!logThread)
+        EndWithoutTeardown(exitStatus);
+    return exitStatus;
 }

@@ -80,7 +80,9 @@ void stampLogData(LogData* data, std::int64_t seconds, std::int32_t milliseconds
 
 bool LoggerManager::prePushLog(std::int32_t id, std::int32_t level)
 {
-    if (!isValidLevel(level) || !isRegistered(id) || !running) {
+    // Not running (the log switched off) is asked first: it is the common
+    // refusal, and every statement of the job asks.
+    if (!running || !isValidLevel(level) || !isRegistered(id)) {
         return false;
     }
     const LoggerInfo& logger = loggers[id];

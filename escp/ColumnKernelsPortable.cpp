@@ -365,10 +365,9 @@ inline V16 FoldHalves(V16 a, V16 b)
 // three of them every place holds one whole dot byte, and the places are
 // in the order of j.
 
-// The dots of the 128 pixels from `grey`, as sixteen bytes at `out`, by
-// interleaves.
-[[maybe_unused]] inline void Dots128ByInterleaves(const unsigned char* grey,
-                                                  const unsigned char* levels, unsigned char* out)
+// The dots of the 128 pixels from `grey`, as sixteen bytes, by interleaves.
+[[maybe_unused]] inline V16 Dots128ByInterleaves(const unsigned char* grey,
+                                                 const unsigned char* levels)
 {
     V16 dots[8];
     for (int v = 0; v < 8; ++v) {
@@ -385,7 +384,7 @@ inline V16 FoldHalves(V16 a, V16 b)
                           FoldHalves(spread[4], spread[6]), FoldHalves(spread[5], spread[7])};
     // Place 8 * (k mod 2) + 4 * j3 + 2 * j2 + j1 of vector j0.
     const V16 pairs[2] = {FoldHalves(fours[0], fours[1]), FoldHalves(fours[2], fours[3])};
-    Store16(FoldHalves(pairs[0], pairs[1]), out);
+    return FoldHalves(pairs[0], pairs[1]);
 }
 
 // The dots of the 64 pixels from `grey`, as eight bytes at `out`: as
@@ -443,11 +442,10 @@ inline V16 PairBits(V16 a, V16 b)
     return (evens ^ ((evens ^ OddBytes(a, b)) & oddBits)) & pairBits;
 }
 
-// The dots of the 128 pixels from `grey`, as sixteen bytes at `out`, by
-// pairs: the pixels' dots stay in their order, and three rounds gather
-// every eight into one byte.
-[[maybe_unused]] inline void Dots128ByPairs(const unsigned char* grey, const unsigned char* levels,
-                                            unsigned char* out)
+// The dots of the 128 pixels from `grey`, as sixteen bytes, by pairs: the
+// pixels' dots stay in their order, and three rounds gather every eight
+// into one byte.
+[[maybe_unused]] inline V16 Dots128ByPairs(const unsigned char* grey, const unsigned char* levels)
 {
     V16 masks[8];
     for (int v = 0; v < 8; ++v) {
@@ -456,7 +454,7 @@ inline V16 PairBits(V16 a, V16 b)
     const V16 twos[4] = {PairBits(masks[0], masks[1]), PairBits(masks[2], masks[3]),
                          PairBits(masks[4], masks[5]), PairBits(masks[6], masks[7])};
     const V16 fours[2] = {AddPairs(twos[0], twos[1]), AddPairs(twos[2], twos[3])};
-    Store16(AddPairs(fours[0], fours[1]), out);
+    return AddPairs(fours[0], fours[1]);
 }
 
 // The dots of the 64 pixels from `grey`, as eight bytes at `out`, by
@@ -484,13 +482,13 @@ constexpr bool kSplitsBytes =
     false;
 #endif
 
-// The dots of the 128 pixels from `grey`, as sixteen bytes at `out`.
-inline void Dots128(const unsigned char* grey, const unsigned char* levels, unsigned char* out)
+// The dots of the 128 pixels from `grey`, as sixteen bytes.
+inline V16 Dots128(const unsigned char* grey, const unsigned char* levels)
 {
     if constexpr (kSplitsBytes) {
-        Dots128ByPairs(grey, levels, out);
+        return Dots128ByPairs(grey, levels);
     } else {
-        Dots128ByInterleaves(grey, levels, out);
+        return Dots128ByInterleaves(grey, levels);
     }
 }
 
@@ -580,7 +578,7 @@ inline void Dither128(const unsigned char* grey, const unsigned char* levels, V1
     if (AllSet(all)) {
         std::memset(out, 0, 16);
     } else {
-        Dots128(grey, levels, out);
+        Store16(Dots128(grey, levels), out);
     }
 }
 
@@ -596,6 +594,30 @@ inline void Dither64(const unsigned char* grey, const unsigned char* levels, int
     }
 }
 
+// Packs the pixels from `grey` up to `end` (a multiple of 256 further) 128
+// at a time, where gathering dots costs little more than the white test
+// (the byte splits of ARM): a 128 after one with dots is dithered without
+// testing it first, since on a page ink mostly goes on (text lines,
+// pictures) and there the test costs more than it saves; after one without
+// dots the next is tested again.
+[[maybe_unused]] inline void DitherFollowingInk(const unsigned char* grey,
+                                                const unsigned char* levels,
+                                                const unsigned char* end, unsigned char* out)
+{
+    bool test = true;
+    for (; grey != end; grey += 256, levels += 256, out += 32) {
+        for (int half = 0; half < 256; half += 128) {
+            if (test && AllSet(And128(grey + half))) {
+                std::memset(out + half / 8, 0, 16);
+                continue;
+            }
+            const V16 dots = Dots128(grey + half, levels + half);
+            Store16(dots, out + half / 8);
+            test = !AnySet(dots);
+        }
+    }
+}
+
 // Packs the whole bytes of a row of at least 256 pixels: the white ones at
 // its start, then 128 at a time (nothing more to do where all are white),
 // the last 128 ending at the last whole byte (bytes they share with the
@@ -608,9 +630,16 @@ void DitherWholeBytes(const unsigned char* grey, const unsigned char* levels, in
     const unsigned char* l = levels + white;
     unsigned char* o = out + white / 8;
     const unsigned char* const end = g + ((wholePixels - white) & ~255);
-    for (; g != end; g += 256, l += 256, o += 32) {
-        Dither128(g, l, And128(g), o);
-        Dither128(g + 128, l + 128, And128(g + 128), o + 16);
+    if constexpr (kSplitsBytes) {
+        DitherFollowingInk(g, l, end, o);
+        o += (end - g) / 8;
+        l += end - g;
+        g = end;
+    } else {
+        for (; g != end; g += 256, l += 256, o += 32) {
+            Dither128(g, l, And128(g), o);
+            Dither128(g + 128, l + 128, And128(g + 128), o + 16);
+        }
     }
     if (grey + wholePixels - g >= 128) {
         Dither128(g, l, And128(g), o);
@@ -820,28 +849,45 @@ void portable::OrRows(const unsigned char* top, std::uint64_t stride, int rows,
     }
 }
 
-// Zero bytes at the start: the first sixteen, then 256 at a time from the
-// last 16-byte boundary of memory within them while they are all zero (an
-// OR there takes its operand straight from memory), then 16, then eight,
-// then byte by byte up to the first set byte.
+// OR of the kBytes bytes from `at`, which lies on a 16-byte boundary of
+// memory (so that each OR takes its operand straight from memory), in one
+// chain, by OR and by maximum in turn (either is zero only where both are):
+// the compiler keeps a chain of ORs alone as a tree, which costs a load and
+// a register per branch.
+template <int kBytes>
+inline V16 AlignedAny(const unsigned char* at)
+{
+    const auto* aligned = static_cast<const unsigned char*>(__builtin_assume_aligned(at, 16));
+    V16 any = Load16(aligned);
+#pragma GCC unroll 32
+    for (int i = 16; i < kBytes; i += 16) {
+        const V16 next = Load16(aligned + i);
+        any = i % 32 == 16 ? any | next : (any > next ? any : next);
+    }
+    return any;
+}
+
+// Zero bytes at the start: the first sixteen, then 512 (at the end 256) at
+// a time from the last 16-byte boundary of memory within them while they
+// are all zero (an OR there takes its operand straight from memory), then
+// 16, then eight, then byte by byte up to the first set byte.
 std::uint64_t portable::LeadingZeroBytes(const unsigned char* data, std::uint64_t size)
 {
     std::uint64_t at = 0;
     if (size >= 16 + 256 && !AnySet(Load16(data))) {
         at = 16 - reinterpret_cast<std::uintptr_t>(data) % 16;
-        for (; at + 256 <= size; at += 256) {
-            const auto* aligned =
-                static_cast<const unsigned char*>(__builtin_assume_aligned(data + at, 16));
-            // One chain, by OR and by maximum in turn (either is zero only
-            // where both are): the compiler keeps a chain of ORs alone as
-            // a tree, which costs a load and a register per branch.
-            V16 any = Load16(aligned);
-            for (int i = 16; i < 256; i += 16) {
-                const V16 next = Load16(aligned + i);
-                any = i % 32 == 16 ? any | next : (any > next ? any : next);
-            }
-            if (AnySet(any)) {
+        // 512 at a time; where one holds a set byte, its first half tells
+        // which half the byte scan starts in.
+        for (; at + 512 <= size; at += 512) {
+            if (AnySet(AlignedAny<512>(data + at))) {
+                if (!AnySet(AlignedAny<256>(data + at))) {
+                    at += 256;
+                }
                 break;
+            }
+        }
+        if (at + 512 > size) {
+            for (; at + 256 <= size && !AnySet(AlignedAny<256>(data + at)); at += 256) {
             }
         }
     }

@@ -87,6 +87,23 @@ inline __m128i And128(const unsigned char* g)
                          _mm_and_si128(_mm_and_si128(v[4], v[5]), _mm_and_si128(v[6], v[7])));
 }
 
+// All bytes 255 only where the 528 bytes from `at` are 255; `at` lies on a
+// 16-byte boundary of memory, so that each step takes its operand straight
+// from memory. One chain, by AND and by unsigned minimum in turn (each
+// keeps 255 only where both are): a chain of ANDs alone the compiler turns
+// into a tree, with a copy per branch.
+inline __m128i AlignedAnd528(const unsigned char* at)
+{
+    const auto* v = reinterpret_cast<const __m128i*>(at);
+    __m128i all = _mm_load_si128(v);
+#pragma GCC unroll 33
+    for (int i = 1; i < 33; ++i) {
+        const __m128i next = _mm_load_si128(v + i);
+        all = i % 2 == 1 ? _mm_and_si128(all, next) : _mm_min_epu8(all, next);
+    }
+    return all;
+}
+
 // The dot bytes of 128 pixels whose AND is `all`: sixteen zero bytes where
 // all are white, else each sixteen through their dot mask and the table.
 template <bool kAligned>
@@ -113,13 +130,28 @@ void DitherRowFrom(const unsigned char* grey, const unsigned char* levels, int w
     const unsigned char* l = levels;
     unsigned char* o = out;
     const unsigned char* const end512 = grey + (width & ~511);
+    const unsigned char* const rowEnd = grey + width;
+    // After a white 512, the next is first tested on the sixteen-byte
+    // pieces of memory that cover it (and up to sixteen neighbours inside
+    // the row), whose ANDs take their operands from memory: half the
+    // instructions of testing its pixels, and the common case in the white
+    // rows and margins of a page.
+    bool lastWhite = false;
     for (; g != end512; g += 512, l += 512, o += 64) {
+        const unsigned char* const cover = g - reinterpret_cast<std::uintptr_t>(g) % 16;
+        if (lastWhite && cover + 528 <= rowEnd && AllWhite(AlignedAnd528(cover))) {
+            for (int q = 0; q < 4; ++q) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * q), _mm_setzero_si128());
+            }
+            continue;
+        }
         __m128i quarter[4];
         for (int q = 0; q < 4; ++q) {
             quarter[q] = And128(g + 128 * q);
         }
-        if (AllWhite(_mm_and_si128(_mm_and_si128(quarter[0], quarter[1]),
-                                   _mm_and_si128(quarter[2], quarter[3])))) {
+        lastWhite = AllWhite(_mm_and_si128(_mm_and_si128(quarter[0], quarter[1]),
+                                           _mm_and_si128(quarter[2], quarter[3])));
+        if (lastWhite) {
             for (int q = 0; q < 4; ++q) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * q), _mm_setzero_si128());
             }

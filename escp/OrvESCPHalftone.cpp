@@ -154,13 +154,18 @@ int OrvESCP::DitherPage(const unsigned char* grey, std::uint64_t greyBytesPerLin
         }
     }
     const ColumnKernels& kernels = ColumnKernels::Current();
+    const unsigned char* const levelsEnd = levels + size * rowPitch;
+    const unsigned char* rowLevels = levels;
     for (std::uint64_t i = 0; i < height; ++i) {
         unsigned char* row = out + i * outBytesPerLine;
-        kernels.ditherRow(grey + i * greyBytesPerLine,
-                          levels + (i % static_cast<std::uint64_t>(matrix.size)) * rowPitch,
-                          static_cast<int>(width), row);
+        kernels.ditherRow(grey + i * greyBytesPerLine, rowLevels, static_cast<int>(width), row);
         if (outBytesPerLine > dotBytes) {
             std::memset(row + dotBytes, 0, outBytesPerLine - dotBytes);
+        }
+        // The matrix rows in turn.
+        rowLevels += rowPitch;
+        if (rowLevels == levelsEnd) {
+            rowLevels = levels;
         }
     }
     return 1;

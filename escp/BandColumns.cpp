@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "escp/ByteOrder.h"
 
 namespace {
 
@@ -70,11 +69,6 @@ void BandColumns::ClearPaddingBits()
         unsigned char* const bytes = reinterpret_cast<unsigned char*>(ink.data());
         bytes[width / 8] &= static_cast<unsigned char>(0xFF00u >> usedBits);
     }
-}
-
-std::uint64_t BandColumns::InkBits(std::uint64_t w) const
-{
-    return escp::LoadBigEndian(reinterpret_cast<const unsigned char*>(&ink[w]));
 }
 
 std::uint64_t BandColumns::NextInk(std::uint64_t x) const

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "escp/BodyBytes.h"
+#include "escp/ByteOrder.h"
 #include "escp/ColumnKernels.h"
 
 class BandColumns {
@@ -62,7 +63,10 @@ public:
     const std::vector<std::uint64_t>& InkWords() const { return ink; }
     // Word w of the ink mask as a number: bit 63 - x % 64 set when column
     // x is inked.
-    std::uint64_t InkBits(std::uint64_t w) const;
+    std::uint64_t InkBits(std::uint64_t w) const
+    {
+        return escp::LoadBigEndian(reinterpret_cast<const unsigned char*>(&ink[w]));
+    }
 
     // Bytes per column of one pass.
     int ColumnBytes() const { return dotsPerPass / 8; }

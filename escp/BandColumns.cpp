@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace {
 
 constexpr unsigned kWordBits = 64;

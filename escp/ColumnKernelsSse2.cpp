@@ -104,6 +104,14 @@ inline __m128i AlignedAnd528(const unsigned char* at)
     return all;
 }
 
+// The dot bytes of 512 white pixels: 64 zero bytes at `out`.
+inline void StoreNoDots512(unsigned char* out)
+{
+    for (int q = 0; q < 4; ++q) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * q), _mm_setzero_si128());
+    }
+}
+
 // The dot bytes of 128 pixels whose AND is `all`: sixteen zero bytes where
 // all are white, else each sixteen through their dot mask and the table.
 template <bool kAligned>
@@ -140,9 +148,7 @@ void DitherRowFrom(const unsigned char* grey, const unsigned char* levels, int w
     for (; g != end512; g += 512, l += 512, o += 64) {
         const unsigned char* const cover = g - reinterpret_cast<std::uintptr_t>(g) % 16;
         if (lastWhite && cover + 528 <= rowEnd && AllWhite(AlignedAnd528(cover))) {
-            for (int q = 0; q < 4; ++q) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * q), _mm_setzero_si128());
-            }
+            StoreNoDots512(o);
             continue;
         }
         __m128i quarter[4];
@@ -152,9 +158,7 @@ void DitherRowFrom(const unsigned char* grey, const unsigned char* levels, int w
         lastWhite = AllWhite(_mm_and_si128(_mm_and_si128(quarter[0], quarter[1]),
                                            _mm_and_si128(quarter[2], quarter[3])));
         if (lastWhite) {
-            for (int q = 0; q < 4; ++q) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * q), _mm_setzero_si128());
-            }
+            StoreNoDots512(o);
             continue;
         }
         for (int q = 0; q < 4; ++q) {

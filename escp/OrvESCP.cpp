@@ -229,7 +229,7 @@ int OrvESCP::DotMatrix2Page(const unsigned char* bitmap, std::uint64_t bytesPerL
         const unsigned char* rowStart = bitmap + row * bytesPerLine;
         AddVertical(static_cast<int>(pendingFeed));
         if (row + bandRows <= height) {
-            EncodePageBand(rowStart, bytesPerLine, width);
+            EncodeBandOfProfile(rowStart, bytesPerLine, width, true);
         } else {
             EncodeLastBand(rowStart, height - row, bytesPerLine, width);
         }
@@ -258,29 +258,25 @@ void OrvESCP::EncodeLastBand(const unsigned char* bandTop, std::uint64_t rows,
 {
     std::vector<unsigned char> band(static_cast<std::size_t>(linesPerRow) * bytesPerLine, 0);
     std::copy(bandTop, bandTop + rows * bytesPerLine, band.begin());
-    EncodePageBand(band.data(), bytesPerLine, width);
+    EncodeBandOfProfile(band.data(), bytesPerLine, width, true);
 }
 
 // Chooses the band encoder for the resolution.
 void OrvESCP::OneLineToBytes(const unsigned char* bandTop, std::uint64_t bytesPerLine,
                              std::uint64_t width)
 {
-    if (UsesDoublePass()) {
-        EncodeDoubleBand(bandTop, bytesPerLine, width, false);
-    } else {
-        EncodeSingleBand(bandTop, bytesPerLine, width, false);
-    }
+    EncodeBandOfProfile(bandTop, bytesPerLine, width, false);
 }
 
-// OneLineToBytes for the page scan, which has checked the profile once for
-// the whole page.
-void OrvESCP::EncodePageBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,
-                             std::uint64_t width)
+// OneLineToBytes; the band encoders check the profile unless profileChecked
+// (the page scan checks it once for the whole page).
+void OrvESCP::EncodeBandOfProfile(const unsigned char* bandTop, std::uint64_t bytesPerLine,
+                                  std::uint64_t width, bool profileChecked)
 {
     if (UsesDoublePass()) {
-        EncodeDoubleBand(bandTop, bytesPerLine, width, true);
+        EncodeDoubleBand(bandTop, bytesPerLine, width, profileChecked);
     } else {
-        EncodeSingleBand(bandTop, bytesPerLine, width, true);
+        EncodeSingleBand(bandTop, bytesPerLine, width, profileChecked);
     }
 }
 

@@ -161,11 +161,11 @@ private:
                            std::vector<int>& whiteArea) const;
     // Records a blank run as a white area when it is more than dpiX wide.
     void RecordWhiteArea(std::int64_t start, std::int64_t end, std::vector<int>& whiteArea) const;
-    // OneLineToBytes for the page scan, which checks the profile once.
-    void EncodePageBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,
-                        std::uint64_t width);
-    // OneLineToBytesSingle and OneLineToBytesDouble, which check the
-    // profile unless profileChecked.
+    // OneLineToBytes, OneLineToBytesSingle and OneLineToBytesDouble, which
+    // check the profile unless profileChecked (the page scan checks it once
+    // per page).
+    void EncodeBandOfProfile(const unsigned char* bandTop, std::uint64_t bytesPerLine,
+                             std::uint64_t width, bool profileChecked);
     int EncodeSingleBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,
                          std::uint64_t width, bool profileChecked);
     int EncodeDoubleBand(const unsigned char* bandTop, std::uint64_t bytesPerLine,

@@ -21,10 +21,6 @@
 //   papplPrinterResume                remembered across restarts
 //                                     (ServerLifecycle)
 // Only built into the program, never into the tests' library.
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,6 +29,7 @@
 #include "printerapp/AccessPolicy.h"
 #include "printerapp/ImageCheck.h"
 #include "printerapp/JobGate.h"
+#include "printerapp/NextDefinition.h"
 #include "printerapp/RequestCheck.h"
 #include "printerapp/ServerLifecycle.h"
 
@@ -42,12 +39,7 @@ namespace {
 template <typename Function>
 Function* FrameworkDefinition(const char* name)
 {
-    void* found = dlsym(RTLD_NEXT, name);
-    if (found == nullptr) {
-        std::fprintf(stderr, "ridevedudaruzo-printer-app: the framework has no %s.\n", name);
-        std::abort();
-    }
-    return reinterpret_cast<Function*>(found);
+    return NextDefinition<Function>(name, "the framework");
 }
 
 using JobProcess = void*(pappl_job_t*);
